@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/split_options.h"
+#include "mail/imap/imap_address.h"
 
 namespace fennimar {
 namespace {
@@ -103,6 +104,40 @@ TEST(CommandLineTest, SizeSuffixesMultiplyAndAnythingElsePassesUnchanged) {
       {"12x", "12x"},     {"1k2k", "1k2k"},  {" 5k", " 5k"},   {"", ""},
   };
   for (const auto& [size, bytes] : rows) EXPECT_EQ(SizeInBytes(size), bytes) << size;
+}
+
+// A mailbox address is read whole or refused, and nothing read from it can
+// end or add to a command sent to the server.
+TEST(CommandLineTest, MailboxAddressesReadOrAreRefused) {
+  struct Row {
+    const char* text;
+    const char* expected;  // "tls user host port mailbox", or the refusal
+  };
+  const Row rows[] = {
+      {"imaps://fen@mail.example/INBOX", "1 fen mail.example 993 INBOX"},
+      {"IMAP://fen@127.0.0.1:1143/", "0 fen 127.0.0.1 1143 INBOX"},
+      {"imaps://me@example.org@[::1]:99/Lists/Parts%20In",
+       "1 me@example.org ::1 99 Lists/Parts In"},
+      {"imaps://fen:secret@host/INBOX",
+       "a password does not belong in the address; set FENNIMAR_IMAP_PASSWORD"},
+      {"imaps://host/INBOX", "no user name (USER@HOST)"},
+      {"imaps://fen@host:0/INBOX", "the port is no number from 1 to 65535"},
+      {"imaps://fen@host:99999/INBOX", "the port is no number from 1 to 65535"},
+      {"imaps://fen@/INBOX", "no host"},
+      {"imaps://fen@host/INBOX%0d%0aF9%20DELETE%20INBOX",
+       "the mailbox name holds a character that cannot be sent"},
+      {"imaps://f%0aen@host/INBOX", "the user name holds a character that cannot be sent"},
+  };
+  for (const Row& row : rows) {
+    Result<ImapAddress> address = ParseImapAddress(row.text);
+    std::string actual = address ? std::to_string(address->tlsFromStart) + " " + address->user +
+                                       " " + address->host + " " + std::to_string(address->port) +
+                                       " " + address->mailbox
+                                 : address.error().Reason();
+    EXPECT_EQ(actual, row.expected) << row.text;
+  }
+  EXPECT_TRUE(LooksLikeUrl("pop3://fen@host/INBOX"));
+  EXPECT_FALSE(LooksLikeUrl("parts/DATA.Z00"));
 }
 
 }  // namespace
